@@ -54,6 +54,14 @@ TEST(URLText, TransferTypeIsNoPartOfAnFtpName) {
     EXPECT_EQ(LastSegment("ftp://host/a.au;type=long"), "a.au;type=long");
 }
 
+TEST(URLText, ListingsAndTextsAreToldByTheirTransferType) {
+    EXPECT_TRUE(IsListingOrText("ftp://host/a.au;type=d"));
+    EXPECT_TRUE(IsListingOrText("ftp://host/a.au;TYPE=A"));
+    EXPECT_FALSE(IsListingOrText("ftp://host/a.au;type=I"));
+    EXPECT_FALSE(IsListingOrText("ftp://host/a.au"));
+    EXPECT_FALSE(IsListingOrText("http://host/a.au;type=d"));
+}
+
 TEST(URLText, HostIsWithoutPortAndCredentials) {
     EXPECT_EQ(HostOf("http://host/a"), "host");
     EXPECT_EQ(HostOf("http://user:secret@host:80?a:b"), "host");
